@@ -1,0 +1,408 @@
+// Watching a parcel: loop and timed querying through the window, the update
+// e-mail sent to a real SMTP server on loopback, and the address check when
+// the settings panel closes.
+#include "TestProgram.h"
+#include "watch/MailText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+
+namespace {
+const QString Number = QStringLiteral("12345678");
+
+QByteArray entries(int count, const QString& newest = QStringLiteral("到达【深圳转运中心】")) {
+    QList<QPair<QString, QString>> list;
+    for (int i = count; i >= 1; --i)
+        list.append({QStringLiteral("2026-01-0%1 08:00:00").arg(i),
+                     i == count ? newest : QStringLiteral("第%1站").arg(i)});
+    return TestProgram::answerOf(list);
+}
+
+// aiosmtpd on an ephemeral loopback port, requiring AUTH; what it accepts
+// lands as JSON in a folder of its own.
+class SmtpServer {
+public:
+    explicit SmtpServer(const QString& mode = QStringLiteral("accept")) {
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(JZB_SOURCE_DIR "/tests/support/smtp_server.py"),
+                         m_dir.path(), QStringLiteral("notice@quorvex.cn"),
+                         QStringLiteral("s3cret"), mode});
+        if (!m_process.waitForReadyRead(10000)) qFatal("the SMTP server did not start");
+        m_port = m_process.readLine().trimmed().toInt();
+    }
+    ~SmtpServer() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+    }
+    QString url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(m_port); }
+    QList<QJsonObject> mails() const {
+        QList<QJsonObject> out;
+        for (int i = 0;; ++i) {
+            QFile f(m_dir.filePath(QStringLiteral("mail-%1.json").arg(i)));
+            if (!f.open(QIODevice::ReadOnly)) return out;
+            out << QJsonDocument::fromJson(f.readAll()).object();
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A parcel queried once with mail on and the address set, ready for an update.
+void prepareMail(TestProgram& p, const QString& relay, const QString& password) {
+    p.endpoints.smtpUrl = relay;
+    p.endpoints.smtpPassword = password;
+    p.start();
+    p.form->Check2->setChecked(true);
+    p.form->Sendmail->setText(QStringLiteral("me@qq.com"));
+}
+
+bool waitForStatus(TestProgram& p, const QString& prefix, int ms = 15000) {
+    return QTest::qWaitFor([&] { return p.status().startsWith(prefix); }, ms);
+}
+} // namespace
+
+class WatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loopChecksInOrder() {
+        TestProgram p;
+        p.addParcel(QStringLiteral("顺丰快递"), Number, QStringLiteral("衣服"));
+        p.gateway.script(Number, {entries(3, QStringLiteral("已签收,感谢使用"))});
+        p.start();
+        Form1& f = *p.form;
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        QTest::mouseClick(f.Command1[18], Qt::LeftButton);
+        p.choose(0);
+        QVERIFY(p.waitForQueryEnd());
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton); // no interval chosen
+        f.Combo4->setCurrentIndex(0);
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        QTest::mouseClick(f.Command1[18], Qt::LeftButton);
+        QCOMPARE(p.dialogs.prompts(),
+                 (QStringList{"请先查询单号后在使用本功能!", "请先查询单号后在使用定时功能!",
+                              "请先设定时间!", "当前快递已签收,您不需要使用此功能",
+                              "当前快递已签收,您不需要使用此功能"}));
+        QCOMPARE(f.Command1[16]->text(), QStringLiteral("开始循环"));
+        QVERIFY(!f.Timer6->isActive() && !f.Timer4->isActive());
+    }
+
+    void loopQueriesEveryNthMinute() {
+        TestProgram p;
+        p.addParcel(QStringLiteral("顺丰快递"), Number, QStringLiteral("衣服"));
+        p.gateway.script(Number, {entries(2)});
+        p.start();
+        Form1& f = *p.form;
+        p.choose(0);
+        QVERIFY(p.waitForQueryEnd());
+        f.Combo4->setCurrentText(QStringLiteral("3"));
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        QCOMPARE(f.Command1[16]->text(), QStringLiteral("停止循环"));
+        QVERIFY(f.Timer6->isActive());
+        QCOMPARE(f.Timer6->interval(), 60000);
+        // Locked: selector, interval list, toolbar but the courier list.
+        QVERIFY(!f.Text1->isEnabled() && !f.Combo4->isEnabled());
+        for (int i : {1, 2, 3, 4, 5, 7})
+            QVERIFY(!f.Image2[i]->isEnabled());
+        QVERIFY(f.Image2[6]->isEnabled());
+
+        const auto queries = [&] { return p.gateway.trackingQueries().size(); };
+        const qsizetype before = queries();
+        f.Timer6_Timer();
+        f.Timer6_Timer();
+        QCOMPARE(queries(), before);
+        f.Timer6_Timer(); // the third minute
+        QCOMPARE(queries(), before + 1);
+        QVERIFY(QTest::qWaitFor([&] { return p.status() == QStringLiteral("查询完毕..."); }, 3000));
+        // The polled query leaves the window locked.
+        QVERIFY(!f.Text1->isEnabled() && !f.Image2[1]->isEnabled() && f.Image2[6]->isEnabled());
+        f.Timer6_Timer();
+        f.Timer6_Timer();
+        QCOMPARE(queries(), before + 1);
+        // Stopping and starting again counts from zero.
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        QCOMPARE(f.Command1[16]->text(), QStringLiteral("开始循环"));
+        QVERIFY(!f.Timer6->isActive());
+        QVERIFY(f.Text1->isEnabled() && f.Combo4->isEnabled() && f.Image2[1]->isEnabled());
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        f.Timer6_Timer();
+        f.Timer6_Timer();
+        QCOMPARE(queries(), before + 1);
+        f.Timer6_Timer();
+        QCOMPARE(queries(), before + 2);
+
+        // Interval 1: every tick.
+        QVERIFY(QTest::qWaitFor([&] { return p.status() == QStringLiteral("查询完毕..."); }, 3000));
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        f.Combo4->setCurrentText(QStringLiteral("1"));
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        f.Timer6_Timer();
+        QCOMPARE(queries(), before + 3);
+        f.Timer6_Timer();
+        QCOMPARE(queries(), before + 4);
+    }
+
+    void timedQueryFiresOnceInItsMinute() {
+        TestProgram p;
+        p.addParcel(QStringLiteral("顺丰快递"), Number, QStringLiteral("衣服"));
+        p.gateway.script(Number, {entries(2)});
+        p.start();
+        Form1& f = *p.form;
+        p.choose(0);
+        QVERIFY(p.waitForQueryEnd());
+        f.Combo2->setCurrentText(QStringLiteral("0"));
+        f.Combo3->setCurrentText(QStringLiteral("0"));
+        QTest::mouseClick(f.Command1[18], Qt::LeftButton);
+        QCOMPARE(f.Command1[18]->text(), QStringLiteral("关闭定时"));
+        QVERIFY(f.Timer4->isActive());
+        QVERIFY(!f.Text1->isEnabled() && !f.Combo2->isEnabled() && !f.Combo3->isEnabled());
+        QVERIFY(f.Image2[6]->isEnabled() && !f.Image2[5]->isEnabled());
+        const qsizetype before = p.gateway.trackingQueries().size();
+        p.clock.fixed = QDateTime(QDate(2026, 12, 8), QTime(23, 59, 30));
+        f.Timer4_Timer();
+        QCOMPARE(p.gateway.trackingQueries().size(), before);
+        p.clock.fixed = QDateTime(QDate(2026, 12, 9), QTime(0, 0, 0)); // past midnight
+        f.Timer4_Timer();
+        QCOMPARE(p.gateway.trackingQueries().size(), before + 1);
+        QVERIFY(!f.Timer4->isActive()); // once only
+        QVERIFY(QTest::qWaitFor([&] { return p.status() == QStringLiteral("查询完毕..."); }, 3000));
+        QCOMPARE(f.Command1[18]->text(), QStringLiteral("关闭定时")); // fired, still locked
+        QVERIFY(!f.Text1->isEnabled());
+
+        // Leaving the frame after it fired still asks; No stays, Yes disarms.
+        QTest::mouseClick(f.Command1[17], Qt::LeftButton);
+        QCOMPARE(p.dialogs.prompts(), QStringList{QStringLiteral("当前正在定时查询,是否终止?")});
+        QVERIFY(f.Frame4->isVisibleTo(f.kdmenu[1]));
+        p.dialogs.answers = {Mb::Yes};
+        QTest::mouseClick(f.Command1[17], Qt::LeftButton);
+        QVERIFY(f.Frame6->isVisibleTo(f.kdmenu[1]) && !f.Frame4->isVisibleTo(f.kdmenu[1]));
+        QCOMPARE(f.Frame6->pos(), f.Frame4->pos());
+        QCOMPARE(f.Command1[18]->text(), QStringLiteral("开始定时"));
+        QVERIFY(f.Text1->isEnabled() && f.Combo2->isEnabled() && f.Image2[5]->isEnabled());
+        // Back to the timed frame with the loop off: no question.
+        QTest::mouseClick(f.Command1[15], Qt::LeftButton);
+        QCOMPARE(p.dialogs.shown.size(), 2);
+        QVERIFY(f.Frame4->isVisibleTo(f.kdmenu[1]));
+    }
+
+    void leavingTheLoopFrameAsks() {
+        TestProgram p;
+        p.addParcel(QStringLiteral("顺丰快递"), Number, QStringLiteral("衣服"));
+        p.gateway.script(Number, {entries(2)});
+        p.start();
+        Form1& f = *p.form;
+        p.choose(0);
+        QVERIFY(p.waitForQueryEnd());
+        QTest::mouseClick(f.Command1[17], Qt::LeftButton); // to the loop frame, nothing armed
+        QVERIFY(p.dialogs.shown.isEmpty());
+        f.Combo4->setCurrentText(QStringLiteral("5"));
+        QTest::mouseClick(f.Command1[16], Qt::LeftButton);
+        f.Timer6_Timer();
+        QTest::mouseClick(f.Command1[15], Qt::LeftButton); // No
+        QCOMPARE(p.dialogs.prompts(), QStringList{QStringLiteral("当前正在循环查询,是否终止?")});
+        QVERIFY(f.Timer6->isActive());
+        QCOMPARE(f.loopTicks, 1);
+        p.dialogs.answers = {Mb::Yes};
+        QTest::mouseClick(f.Command1[15], Qt::LeftButton);
+        QVERIFY(!f.Timer6->isActive());
+        QCOMPARE(f.loopTicks, 0);
+        QCOMPARE(f.Command1[16]->text(), QStringLiteral("开始循环"));
+        QVERIFY(f.Text1->isEnabled() && f.Combo4->isEnabled());
+    }
+
+    void addressCheck_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("optionAfter");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << ""
+                               << "请输入您的E-mail地址.." << false << true << "";
+        QTest::newRow("no @") << "me.qq.com"
+                              << "您的E-mail地址输入错误!请您检查!" << false << true << "";
+        QTest::newRow("no ending") << "x@y.zz"
+                                   << "您的E-mail地址输入错误!请您检查!" << false << false << "";
+        QTest::newRow("me in the user part") << "me@y.zz"
+                                             << "设置完毕.." << true << true << "me@y.zz";
+        QTest::newRow("capitals") << "ME@QQ.COM"
+                                  << "设置完毕.." << true << true << "ME@QQ.COM";
+        QTest::newRow("ordinary") << "o'brien@qq.com"
+                                  << "设置完毕.." << true << true << "o'brien@qq.com";
+    }
+    void addressCheck() {
+        QFETCH(QString, address);
+        QFETCH(QString, status);
+        QFETCH(bool, closes);
+        QFETCH(bool, optionAfter);
+        QFETCH(QString, stored);
+        TestProgram p;
+        p.start();
+        Form1& f = *p.form;
+        p.press(Qt::Key_F9);
+        f.Check2->setChecked(true);
+        f.Sendmail->setText(address);
+        QTest::mouseClick(f.x[1], Qt::LeftButton);
+        QCOMPARE(p.status(), status);
+        QCOMPARE(f.kdmenu[1]->isVisible(), !closes);
+        QCOMPARE(f.Check2->isChecked(), optionAfter);
+        QCOMPARE(p.settingsRow()->address, stored);
+        QCOMPARE((*p.settingsRow())[Switch::Mail],
+                 optionAfter ? QStringLiteral("是") : QStringLiteral("否"));
+        if (!closes && optionAfter) QCOMPARE(QApplication::focusWidget(), f.Sendmail);
+    }
+
+    // With the option off, closing stores an empty address and keeps the text.
+    void optionOffStoresNoAddress() {
+        TestProgram p;
+        p.start();
+        Form1& f = *p.form;
+        QVERIFY(Store::runScript(p.storePath(),
+                                 QStringLiteral("UPDATE setting SET \"通知邮箱\" = 'a@b.com';\n"),
+                                 nullptr));
+        p.press(Qt::Key_F9);
+        f.Check2->setChecked(false);
+        f.Sendmail->setText(QStringLiteral("a@b.com"));
+        QTest::mouseClick(f.x[1], Qt::LeftButton);
+        QCOMPARE(p.status(), QStringLiteral("设置完毕.."));
+        QCOMPARE(p.settingsRow()->address, QString());
+        QCOMPARE(f.Sendmail->text(), QStringLiteral("a@b.com"));
+        // Closing any other panel checks nothing.
+        p.press(Qt::Key_F4);
+        QTest::mouseClick(f.x[0], Qt::LeftButton);
+        QCOMPARE(p.status(), QStringLiteral("设置完毕.."));
+    }
+
+    // An update sends the HTML mail through a real SMTP server, with every
+    // value escaped and the subject encoded.
+    void theUpdateMail() {
+        SmtpServer smtp;
+        TestProgram p;
+        p.addParcel(QStringLiteral("顺丰快递"), Number, QStringLiteral("<script>O'Brien</script>"));
+        p.gateway.script(Number,
+                         {entries(3, QStringLiteral("派件中 <b>快递员</b> & \\\"张三\\\""))});
+        p.gateway.setNotice({QStringLiteral("双十二<i>提醒</i>|http://x/?a=1&b='2'").toUtf8()});
+        prepareMail(p, smtp.url(), QStringLiteral("s3cret"));
+        p.clock.fixed = QDateTime(QDate(2026, 1, 4), QTime(9, 30, 5));
+        p.form->Check3->setChecked(true);
+        p.choose(0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return p.form->Label12[3]->text() == QStringLiteral("有更新"); }, 3000));
+        QCOMPARE(p.status(), QStringLiteral(" 正发送最新动态邮件,请稍等.."));
+        QCOMPARE(p.sound.played.size(), 1); // the sound does not wait for the mail
+        QVERIFY(waitForStatus(p, QStringLiteral("快递有最新进展，已发送至邮箱!")));
+        const QList<QJsonObject> mails = smtp.mails();
+        QCOMPARE(mails.size(), 1);
+        const QJsonObject m = mails[0];
+        QCOMPARE(m["mail_from"].toString(), QStringLiteral("notice@quorvex.cn"));
+        QCOMPARE(m["rcpt_tos"].toArray().at(0).toString(), QStringLiteral("me@qq.com"));
+        QCOMPARE(m["from"].toString(), QStringLiteral("<notice@quorvex.cn>"));
+        QCOMPARE(m["to"].toString(), QStringLiteral("<me@qq.com>"));
+        QCOMPARE(m["login"].toString(), QStringLiteral("notice@quorvex.cn"));
+        QCOMPARE(m["subject"].toString(),
+                 QStringLiteral("您的快递【<script>O'Brien</script>】有最新动态 - Quorvex件踪宝"));
+        QCOMPARE(m["content_type"].toString(), QStringLiteral("text/html"));
+        const QString html = m["html"].toString();
+        QVERIFY(
+            html.startsWith(QStringLiteral("<table cellspacing='1' border='1' bgcolor='#FFFFFF'")));
+        QVERIFY(html.contains(QStringLiteral(
+            "【&lt;script&gt;O&#39;Brien&lt;/script&gt;】（12345678）</font>有了最新动态")));
+        QVERIFY(!html.contains(QStringLiteral("<script>")));
+        QVERIFY(
+            html.contains(QStringLiteral("font-weight:bold;'>2026-01-03 08:00:00 派件中 "
+                                         "&lt;b&gt;快递员&lt;/b&gt; &amp; &quot;张三&quot;</p>")));
+        QVERIFY(html.contains(
+            QStringLiteral("当前您的快递约已派送：<font "
+                           "style='font-weight:bold;color:red;'>3天1小时30分</font>")));
+        QVERIFY(html.contains(QStringLiteral("color:blue;'>顺丰快递</font>公司接单起计算")));
+        QVERIFY(html.contains(
+            QStringLiteral("<a href='http://x/?a=1&amp;b=&#39;2&#39;' target='_blank'")));
+        QVERIFY(html.contains(QStringLiteral(">双十二&lt;i&gt;提醒&lt;/i&gt;</a>")));
+        QVERIFY(html.contains(
+            QStringLiteral("<p style='line-height:25px;margin:0;'>2026-1-4 9:30:05</p>")));
+        QVERIFY(html.endsWith(
+            QStringLiteral("</td></tr></tbody></table></div></td></tr></tbody></table>")));
+    }
+
+    void mailFailures_data() {
+        QTest::addColumn<QString>("mode");     // the server's behaviour
+        QTest::addColumn<QString>("password"); // ours
+        QTest::newRow("connection refused") << "closed"
+                                            << "s3cret";
+        QTest::newRow("login refused") << "accept"
+                                       << "wrong";
+        QTest::newRow("recipient refused") << "refuse-rcpt"
+                                           << "s3cret";
+        QTest::newRow("never answers") << "silent"
+                                       << "s3cret";
+        QTest::newRow("no relay configured") << "none"
+                                             << "s3cret";
+    }
+    void mailFailures() {
+        QFETCH(QString, mode);
+        QFETCH(QString, password);
+        std::unique_ptr<SmtpServer> smtp;
+        QTcpServer silent;
+        QString relay;
+        if (mode == QLatin1String("closed")) {
+            relay = QStringLiteral("smtp://127.0.0.1:1");
+        } else if (mode == QLatin1String("silent")) {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            relay = QStringLiteral("smtp://127.0.0.1:%1").arg(silent.serverPort());
+        } else if (mode != QLatin1String("none")) {
+            smtp = std::make_unique<SmtpServer>(mode);
+            relay = smtp->url();
+        }
+        TestProgram p;
+        p.mailer.setTimeouts(1, 3);
+        p.addParcel(QStringLiteral("顺丰快递"), Number, QStringLiteral("衣服"));
+        p.gateway.script(Number, {entries(3)});
+        prepareMail(p, relay, password);
+        p.choose(0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return p.form->Label12[3]->text() == QStringLiteral("有更新"); }, 3000));
+        // The window keeps working while the mail is on its way.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(50);
+        QVERIFY(waitForStatus(p, QStringLiteral("最新信息发送失败!错误原因"), 10000));
+        QVERIFY(p.status().size() > QStringLiteral("最新信息发送失败!错误原因").size());
+        if (mode == QLatin1String("silent")) QVERIFY(ticks >= 10);
+        if (smtp) QVERIFY(smtp->mails().isEmpty());
+        QVERIFY(p.form->Text1->isEnabled());
+    }
+
+    void mailConfAndEnvironment() {
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("mail.conf"));
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[smtp]\nurl=smtp://127.0.0.1:2525\nuser=me@example.com\npassword=pw\n");
+        f.close();
+        const auto none = [](const char*) { return QString(); };
+        Endpoints e = Endpoints::fromEnvironment(none, conf);
+        QCOMPARE(e.smtpUrl, QStringLiteral("smtp://127.0.0.1:2525"));
+        QCOMPARE(e.smtpUser, QStringLiteral("me@example.com"));
+        QCOMPARE(e.smtpPassword, QStringLiteral("pw"));
+        e = Endpoints::fromEnvironment(
+            [](const char* name) {
+                return QByteArray(name) == "JZB_SMTP_URL" ? QStringLiteral("smtp://h:25")
+                                                          : QString();
+            },
+            conf);
+        QCOMPARE(e.smtpUrl, QStringLiteral("smtp://h:25")); // the environment wins
+        QCOMPARE(e.smtpUser, QStringLiteral("me@example.com"));
+        QVERIFY(Endpoints::fromEnvironment(none).smtpUrl.isEmpty()); // no relay by default
+    }
+};
+
+QTEST_MAIN(WatchTest)
+#include "test_watch.moc"
